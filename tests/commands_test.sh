@@ -4,8 +4,9 @@ set -euo pipefail
 trap 'echo "failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 source_dir=$(dirname "$(dirname "$(realpath "$0")")")
-cd "$(mktemp -d)"
-trap 'rm -rf "$PWD"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
 project="$PWD/first copy"
 mkdir "$project"
 cp -r "$source_dir"/{CMakeLists.txt,boot,cmake,console,decoder,emulator,scripts} "$project"
