@@ -15,6 +15,7 @@ namespace {
 
 // The board's side of the hardware is written down here a second time, on purpose: a wrong number
 // in the image must not find the same wrong number in the board.
+constexpr uint32_t KSEG1 = 0xa0000000;
 constexpr uint32_t UART_PHYSICAL = 0x18020000;
 constexpr uint32_t UART_TRANSMIT = 0x00;
 constexpr uint32_t UART_STATUS = 0x14;
@@ -142,7 +143,7 @@ class board {
   void on_block(uint64_t block, uint32_t size) {
     const auto address = static_cast<uint32_t>(block);
     block_ = address;
-    if (phase_ == phase::boot_loader && address != BOOT_ROM_ADDRESS) {
+    if (phase_ == phase::boot_loader) {
       if (address - BOOT_ROM_ADDRESS >= PAGE_BYTES) phase_ = phase::startup;
     } else if (phase_ == phase::leaving_startup) {
       enter_boot_sequence();
@@ -236,6 +237,9 @@ class board {
 
   void on_store(uc_mem_type /*type*/, uint64_t target, int size, int64_t /*value*/) {
     const auto address = static_cast<uint32_t>(target);
+    if (physical(address) - UART_PHYSICAL < PAGE_BYTES && address != KSEG1 + physical(address)) {
+      fault("UART write through the cache, at ", hex(address));
+    }
     if (physical(address) >= setup_.ram_size) return;
     caches_.store(physical(address));
     if (phase_ == phase::boot_sequence && address >= KERNEL_LOAD_ADDRESS &&

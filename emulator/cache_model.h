@@ -7,11 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "boot/memory_map.h"
-
 class cache_model {
  public:
-  explicit cache_model(uint32_t ram_size) : lines_(ram_size / CACHE_LINE_SIZE, state::coherent) {}
+  explicit cache_model(uint32_t ram_size) : lines_(ram_size / LINE_BYTES, state::coherent) {}
 
   void store(uint32_t address) { line(address) = state::dirty; }
 
@@ -32,16 +30,18 @@ class cache_model {
 
   // The first whole line from `begin` to `end` where a fetch could see old bytes.
   [[nodiscard]] std::optional<uint32_t> first_stale_line(uint32_t begin, uint32_t end) const {
-    for (uint32_t i = begin / CACHE_LINE_SIZE; i < end / CACHE_LINE_SIZE; ++i) {
-      if (lines_[i] != state::coherent) return i * CACHE_LINE_SIZE;
+    for (uint32_t i = begin / LINE_BYTES; i < end / LINE_BYTES; ++i) {
+      if (lines_[i] != state::coherent) return i * LINE_BYTES;
     }
     return std::nullopt;
   }
 
  private:
+  static constexpr uint32_t LINE_BYTES = 32;  // the board's, whatever the image believes
+
   enum class state : uint8_t { coherent, dirty, written_back };
 
-  state& line(uint32_t address) { return lines_[address / CACHE_LINE_SIZE]; }
+  state& line(uint32_t address) { return lines_[address / LINE_BYTES]; }
 
   std::vector<state> lines_;
   bool synced_ = true;

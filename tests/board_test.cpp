@@ -74,6 +74,7 @@ TEST(Board, FaultsOnMisuseOfRamOrTheUartAndNeverHangs) {
       {{0x3c088200, 0xa1090000}, "outside RAM"},          // lui t0, 0x8200; sb t1, 0(t0)
       {{0x3c088200, 0xbd150000}, "outside RAM"},          // lui t0, 0x8200; cache 0x15, 0(t0)
       {{0x3c08b802, 0xad090000}, "UART was busy"},        // lui t0, 0xb802; sw t1, 0(t0)
+      {{0x3c089802, 0xad090000}, "through the cache"},    // lui t0, 0x9802; sw t1, 0(t0)
       {{0x3c08b802, 0xad09000c}, "UART write"},           // lui t0, 0xb802; sw t1, 12(t0)
       {{0x3c08b802, 0x91090017}, "UART read"},            // lui t0, 0xb802; lbu t1, 23(t0)
       {{0x0000000d}, "exception"},                        // break
