@@ -5,6 +5,10 @@ set -euo pipefail
 root=$(dirname "$(dirname "$(realpath "${BASH_SOURCE[0]}")")")
 build=$root/build
 
+# A shell that is set up for cross-compiling must not steer the build of the host programs: CMake
+# would keep these for every later call.
+unset CXX CXXFLAGS LDFLAGS CMAKE_BUILD_TYPE CMAKE_TOOLCHAIN_FILE
+
 die() {
   printf 'error: %s\n' "$*" >&2
   exit 1

@@ -26,8 +26,8 @@ for command in build run test; do
 done
 [[ ! -e $project/build ]]
 
-echo "The demo kernel runs on, with the boot loader's words."
-run
+echo "The demo kernel runs on, with the boot loader's words, even in a cross-compiling shell."
+CXX=mips-linux-gnu-g++ CXXFLAGS=-march=mips32r2 LDFLAGS=-EB run
 printed "Demo kernel running: a0=00000002 a1=80001000 a2=80002000 a3=00000020"
 printed "per decoded byte"
 demo=$(digest)
@@ -61,6 +61,11 @@ echo "A refusal leaves no boot file, not even the last one."
 refused run missing.bin
 printed "missing.bin: cannot be read"
 [[ ! -e $project/build/loader.elf && ! -e $project/build/loader.bin ]]
+
+echo "A pipe that nobody writes to is refused, not waited for."
+mkfifo pipe
+refused run pipe
+printed "pipe: is a pipe"
 
 echo "Bad arguments are refused."
 for value in "" 0 385 32M "x[\$(touch pwned)]"; do

@@ -3,6 +3,7 @@
 #include <elf.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "boot/limits.h"
 #include "boot/packaging/compress.h"
@@ -58,6 +59,9 @@ void check_stream(const std::string& name, const bytes& stream) {
 
 void make_stream(const arguments& args) {
   const std::string& name = args[0];
+  if (std::error_code ignored; std::filesystem::is_other(name, ignored)) {  // it could block
+    fail(name, ": is a pipe or a device.\nSave the kernel to a file first.");
+  }
   // One byte more than the limits is enough to refuse a file of any length.
   bytes content = read_file(name, std::max(MAX_KERNEL_SIZE, MAX_IMAGE_SIZE) + 1);
   if (content.empty()) {
