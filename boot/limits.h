@@ -11,7 +11,7 @@
 constexpr uint32_t MAX_KERNEL_SIZE = LINK_ADDRESS - KERNEL_LOAD_ADDRESS;
 constexpr uint32_t MAX_IMAGE_SIZE = LINK_ADDRESS - LOAD_ADDRESS;
 
-// An empty kernel has no last byte, so the cache pass over it would never end.
+// With a size of 0 nothing would be decoded, and the hand-off would start the image over again.
 constexpr bool kernel_size_fits(uint64_t size) { return size >= 1 && size <= MAX_KERNEL_SIZE; }
 
 // The end of all the RAM that a boot uses. The sum cannot wrap: an image within its limit ends

@@ -4,7 +4,7 @@
 
 namespace {
 
-[[gnu::always_inline]] inline void wait_for_transmitter() {
+void wait_for_transmitter() {
   while ((uart_read_lsr() & UART_LSR_THRE) == 0) continue;
 }
 
@@ -16,6 +16,8 @@ void uart_send_byte(uint32_t ch) {
   wait_for_transmitter();
 }
 
+// One copy, with the UART's routines expanded into it: it ends the deepest chain of calls, and this
+// way needs no stack frame.
 [[gnu::flatten, gnu::noinline]] void console_sink_write(uint32_t /*context*/, const char* buffer,
                                                         int32_t length) {
   if (length == 1 && buffer[0] == '\0') return;
