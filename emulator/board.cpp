@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 
 #include "boot/memory_map.h"
 #include "boot/packaging/host_io.h"
@@ -52,7 +51,7 @@ constexpr watched classify(uint32_t instruction) {
 }
 
 void check(uc_err error) {
-  if (error != UC_ERR_OK) throw std::runtime_error(text("emulator: ", uc_strerror(error)));
+  if (error != UC_ERR_OK) fail("emulator: ", uc_strerror(error));
 }
 
 class board {
@@ -96,7 +95,7 @@ class board {
 
   void load_image(uint32_t entry_offset) {
     if (physical(placement_) + image_.size() > setup_.ram_size) {
-      throw std::runtime_error("the boot file does not fit into RAM");
+      fail("the boot file does not fit into RAM");
     }
     std::ranges::copy(image_, report_.ram.begin() + physical(placement_));
 
@@ -171,7 +170,7 @@ class board {
     phase_ = phase::boot_sequence;
     report_.startup_instructions = instructions_;
     report_.stack_top = get_register(SP) + ARGUMENT_SAVE_AREA;
-    const auto copied = static_cast<uint32_t>((image_.size() + 3) / 4 * 4);
+    const uint32_t copied = word_aligned(image_.size());
     require_coherent(LINK_ADDRESS, LINK_ADDRESS + copied, "at the jump to the link address");
     if (!caches_.synced()) fault("no sync between the cache pass and the jump to the link address");
   }

@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <cstring>
-#include <stdexcept>
+
+#include "boot/packaging/host_io.h"
 
 namespace {
 
 void require(bool condition) {
-  if (!condition) throw std::runtime_error("not a big-endian MIPS32 boot file with one segment");
+  if (!condition) fail("not a big-endian MIPS32 boot file with one segment");
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ using events = std::vector<control_event>;
 constexpr uint32_t KSEG0 = 0x80000000;
 constexpr uint32_t KERNEL = 0x80060000;
 constexpr uint32_t LINK = 0x81800000;
-constexpr uint32_t SIZE_LIMIT = 0x017a0000;
 
 const std::string BANNER =
     "\n\r\n\rVelorin kernel loader for AR7XXX/AR9XXX\n\rMIPS32 LZMA boot stage\n\r";

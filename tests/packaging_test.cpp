@@ -11,8 +11,6 @@ namespace {
 using testing::ContainsRegex;
 using testing::HasSubstr;
 
-constexpr size_t SIZE_LIMIT = 0x017a0000;
-
 void append_words(bytes& to, std::initializer_list<uint32_t> words) {
   for (const uint32_t word : words) append_big_endian(to, word);
 }

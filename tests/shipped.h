@@ -7,7 +7,8 @@
 
 #include "boot/packaging/host_io.h"
 
-constexpr size_t IMAGE_OFFSET = 0x1000;  // of the raw image in a boot file
+constexpr size_t IMAGE_OFFSET = 0x1000;    // of the raw image in a boot file
+constexpr size_t SIZE_LIMIT = 0x017a0000;  // of a kernel, and of an image
 
 // One run of the packaging steps, in a folder that lasts as long as this object.
 class shipped {

@@ -23,8 +23,6 @@ constexpr uint32_t name_in(std::string_view table, std::string_view name) {
   return static_cast<uint32_t>(table.find(name));
 }
 
-constexpr uint32_t word_aligned(size_t offset) { return static_cast<uint32_t>(offset + 3) & ~3U; }
-
 // Each field is as wide as its type.
 template <typename... Fields>
 void append_fields(bytes& file, Fields... fields) {

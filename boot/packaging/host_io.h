@@ -28,8 +28,13 @@ std::string hex(uint32_t value);        // "0x80060000"
 std::string grouped(uint64_t value);    // "24,772,608"
 std::string size_limit(uint32_t size);  // "24,772,608 bytes (0x017a0000)"
 
+// The way out of every refusal for size.
+constexpr const char* SHRINK_KERNEL = "\nMake the kernel, or its initramfs, smaller.";
+
 // The bytes in a number of MiB that the caller has checked.
 uint32_t mebibytes(const std::string& number);
+
+constexpr uint32_t word_aligned(size_t offset) { return static_cast<uint32_t>(offset + 3) & ~3U; }
 
 void append_big_endian(bytes& to, uint32_t value, int width = 4);
 

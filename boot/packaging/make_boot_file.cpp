@@ -14,7 +14,7 @@ static_assert(MAX_IMAGE_SIZE % 4 == 0);
 
 // The RAM that a boot needs, counted from physical address 0.
 uint32_t ram_needed(size_t image_size, const stream_properties& props) {
-  const uint32_t bss_start = (LINK_ADDRESS + static_cast<uint32_t>(image_size) + 3) & ~3U;
+  const uint32_t bss_start = word_aligned(LINK_ADDRESS + image_size);
   return workspace_end(bss_start + BSS_SIZE + STACK_SIZE, props) - RAM_START;
 }
 
@@ -31,7 +31,7 @@ void make_boot_file(const arguments& args) {
 
   if (image.size() > MAX_IMAGE_SIZE) {
     fail(kernel_name, ": makes an image of ", grouped(image.size()), " bytes, over the limit of ",
-         size_limit(MAX_IMAGE_SIZE), ".\nMake the kernel, or its initramfs, smaller.");
+         size_limit(MAX_IMAGE_SIZE), ".", SHRINK_KERNEL);
   }
   const uint32_t needed = ram_needed(image.size(), decoder_props);
   if (needed > ram_size) {

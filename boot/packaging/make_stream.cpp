@@ -17,7 +17,6 @@ constexpr uint64_t UNSTATED_SIZE = ~uint64_t{0};
 constexpr const char* USE_RAW_KERNEL =
     "\nGive the raw kernel binary instead, under a name that does not end in .lzma: the build "
     "compresses it.";
-constexpr const char* SHRINK_KERNEL = "\nMake the kernel, or its initramfs, smaller.";
 
 void check_raw_kernel(const std::string& name, const bytes& kernel) {
   if (kernel.size() >= SELFMAG && std::memcmp(kernel.data(), ELFMAG, SELFMAG) == 0) {
